@@ -1,0 +1,270 @@
+#include <gmock/gmock.h>
+
+#include <algorithm>
+
+#include "core/values/Base64.h"
+#include "relay/ClientMessage.h"
+#include "relay/push/PushEncryption.h"
+#include "relay/push/PushMessage.h"
+#include "relay/push/PushQueue.h"
+#include "relay/push/PushServices.h"
+#include "relay/push/PushVerdict.h"
+#include "relay/push/VAPID.h"
+#include "tests/support/Hex.h"
+#include "tests/support/TemporaryFolder.h"
+
+namespace orvik::relay {
+namespace {
+
+using namespace std::chrono_literals;
+namespace ip = boost::asio::ip;
+
+/// RFC 8291, appendix A.
+constexpr std::string_view receiver =
+    "BCVxsr7N_eNgVRqvHtD0zTZsEc6-VV-JvLexhqUzORcxaOzi6-AYWXvTBHm4bjyPjs7Vd8pZGH6SRpkNtoIAiw4";
+constexpr std::string_view secret = "BTBZMqHH6r4Tts7J_aSIgg";
+
+Bytes decoded(std::string_view text) { return bytesFromBase64URL(text).value(); }
+
+template <std::size_t size>
+std::array<std::uint8_t, size> filled(std::string_view text) {
+  std::array<std::uint8_t, size> bytes{};
+  std::ranges::copy(decoded(text), bytes.begin());
+  return bytes;
+}
+
+/// A private key in the form of RFC 5915, which has nothing but the number.
+P256Key keyOf(std::string_view number) {
+  Bytes der = test::hex("30310201010420");
+  const Bytes digits = decoded(number);
+  der.insert(der.end(), digits.begin(), digits.end());
+  const Bytes curve = test::hex("a00a06082a8648ce3d030107");
+  der.insert(der.end(), curve.begin(), curve.end());
+  return P256Key::fromPEM("-----BEGIN EC PRIVATE KEY-----\n" + base64(der) +
+                          "\n-----END EC PRIVATE KEY-----\n");
+}
+
+TEST(PushEncryption, GivesTheExampleOfTheStandard) {
+  const Subscription to{.endpoint = {}, .key = filled<65>(receiver), .secret = filled<16>(secret)};
+  const std::string body = PushEncryption::encrypt(
+      "When I grow up, I want to be a watermelon", to,
+      keyOf("yfWPiYE-n46HLnH0KqZOF1fJJU3MYrct3AELtAQ-oRw"), filled<16>("DGv6ra1nlYgDCS1FRnbzlw"));
+  EXPECT_EQ(base64URL(bytesOf(body)),
+            "DGv6ra1nlYgDCS1FRnbzlwAAEABBBP4z9KsN6nGRTbVYI_c7VJSPQTBtkgcy27mlmlMoZIIgDll6e3vCYLoc"
+            "InmYWAmS6TlzAC8wEqKK6PBru3jl7A_yl95bQpu6cVPTpK4Mqgkf1CXztLVBSt2Ks3oZwbuwXPXLWyouBWLV"
+            "WGNWQexSgSxsj_Qulcy4a-fN");
+  // The longest text fills what a push service takes, and one more is refused.
+  const std::string longest(PushEncryption::longestText, 'x');
+  EXPECT_EQ(PushEncryption::encrypt(longest, to).size(), 4096U);
+  EXPECT_NE(PushEncryption::encrypt(longest, to), PushEncryption::encrypt(longest, to));
+  EXPECT_THROW(static_cast<void>(PushEncryption::encrypt(longest + "x", to)), P256Key::Unusable);
+}
+
+TEST(PushMessage, LeavesOutAnEnvelopeThatDoesNotFit) {
+  const auto message = [](std::size_t size) {
+    return pushMessage({.number = 7, .envelope = framedText(std::string(size, '"'))});
+  };
+  std::size_t size = 1;
+  for (; message(size).find("envelope") != std::string::npos; ++size) {
+    ASSERT_LE(message(size).size(), PushEncryption::longestText);
+  }
+  // A quotation mark takes two bytes.
+  EXPECT_GE(message(size - 1).size(), PushEncryption::longestText - 1);
+}
+
+TEST(VAPID, KeepsItsKeyAndItsTokens) {
+  const test::TemporaryFolder folder;
+  const auto file = folder.path / "state" / "push-key.pem";
+  const P256Key::Public key = VAPID::keptIn(file.parent_path()).publicKey();
+  EXPECT_EQ(VAPID::keptIn(file.parent_path()).publicKey(), key);
+  EXPECT_EQ(std::filesystem::status(file).permissions(),
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  VAPID vapid(VAPID::keptIn(file.parent_path()), "mailto:a@b.example");
+  const Clock::UnixTime now(1'800'000'000s);
+  const std::string token = vapid.authorization("https://a.example", now);
+  EXPECT_NE(vapid.authorization("https://b.example", now), token);
+  EXPECT_EQ(vapid.authorization("https://a.example", now + 6h - 1s), token);
+  EXPECT_NE(vapid.authorization("https://a.example", now + 6h), token);
+  const std::string early = vapid.authorization("https://a.example", now - 12h);
+  EXPECT_THAT(early, testing::StartsWith("vapid t="));
+  const std::string claims = early.substr(early.find('.') + 1, early.rfind('.') - early.find('.'));
+  EXPECT_EQ(textOf(decoded(claims.substr(0, claims.find('.')))),
+            R"({"aud":"https://a.example","exp":1800000000,"sub":"mailto:a@b.example"})");
+  EXPECT_THROW(static_cast<void>(VAPID::keptIn(folder.write("push-key.pem", "x").parent_path())),
+               std::runtime_error);
+  for (const auto& [subject, isOne] :
+       std::vector<std::pair<std::string, bool>>{{"mailto:a@b", true},
+                                                 {"https://a", true},
+                                                 {"mailto:", false},
+                                                 {"mailto:a", false},
+                                                 {"https://", false},
+                                                 {"http://a", false},
+                                                 {"mailto:a@b\n", false},
+                                                 {"", false}}) {
+    EXPECT_EQ(VAPID::isSubject(subject), isOne) << subject;
+  }
+}
+
+TEST(Subscribe, TakesNothingButASubscription) {
+  const auto subscribe = [](std::string_view endpoint, std::string_view key,
+                            std::string_view auth) {
+    const std::string message = R"({"subscribe":{"endpoint":")" + std::string(endpoint) +
+                                R"(","p256dh":")" + std::string(key) + R"(","auth":")" +
+                                std::string(auth) + R"("}})";
+    return Subscribe::in(message, 1024).value().subscription.has_value();
+  };
+  EXPECT_TRUE(subscribe("https://a.example/x?y=%20", receiver, secret));
+  for (const std::string& endpoint :
+       {std::string("a.example"), std::string(), std::string("http://a.example/"),
+        std::string("https:///x"), std::string("https://u@a.example/"),
+        std::string("https://u:p@a.example/"), std::string("https://a.example/#f"),
+        std::string("https://a.example:0/"), std::string("https://a.example:65536/"),
+        std::string("https://a%2eexample/"), std::string("https://a.example\\\\@b/"),
+        std::string("https://a.example/ x"), std::string("https://ä.example/"),
+        "https://a.example/" + std::string(1024, 'x'), std::string(1'000'000, 'x')}) {
+    EXPECT_FALSE(subscribe(endpoint, receiver, secret)) << endpoint.substr(0, 40);
+  }
+  // Not on the curve, compressed, infinity, too long; a secret of 15 and 17 bytes.
+  std::string off(receiver);
+  off[40] = off[40] == 'A' ? 'B' : 'A';
+  for (const std::string& key : {off, std::string("AhVxsr7N_eNgVRqvHtD0zTZsEc6-VV-JvLexhqUzORcx"),
+                                 std::string("AA"), std::string(receiver) + "AA", std::string()}) {
+    EXPECT_FALSE(subscribe("https://a.example/", key, secret)) << key;
+  }
+  for (const char* auth : {"BTBZMqHH6r4Tts7J_aSI", "BTBZMqHH6r4Tts7J_aSIggA", "", "=="}) {
+    EXPECT_FALSE(subscribe("https://a.example/", receiver, auth)) << auth;
+  }
+  for (const char* other :
+       {"", "{", "[]", R"({"subscribe":1})", R"({"subscribe":{"endpoint":1}})"}) {
+    const auto said = Subscribe::in(other, 1024);
+    EXPECT_FALSE(said && said->subscription) << other;
+  }
+}
+
+TEST(PushServices, AreThoseThatAreNamed) {
+  const PushServices services({"a.example", "*.b.example", "localhost:8443", "[::1]:1"});
+  const auto found = [&services](const char* url) {
+    const auto endpoint = Endpoint::of(url, 100);
+    return endpoint ? services.find(*endpoint) : std::nullopt;
+  };
+  EXPECT_EQ(found("https://A.Example/x"), 0U);
+  EXPECT_EQ(found("https://a.example:443/"), 0U);
+  EXPECT_EQ(found("https://x.y.b.example/"), 1U);
+  EXPECT_EQ(found("https://localhost:8443/"), 2U);
+  EXPECT_EQ(found("https://[::1]:1/"), 3U);
+  for (const char* other :
+       {"https://a.example:444/", "https://x.a.example/", "https://b.example/",
+        "https://xb.example/", "https://a.example./", "https://localhost/", "https://127.0.0.1/",
+        "https://[::1]/", "https://2130706433/", "https://10.0.0.1/", "https://a.example.evil/"}) {
+    EXPECT_EQ(found(other), std::nullopt) << other;
+  }
+  EXPECT_FALSE(services.mayBeLocal(0) || services.mayBeLocal(1));
+  EXPECT_TRUE(services.mayBeLocal(2));
+  for (const char* name : {"", "*", "*.", "https://a", "a/b", "*.a:1", "a:x", "a b", "u@a"}) {
+    EXPECT_THROW(PushServices({name}), std::runtime_error) << name;
+  }
+}
+
+TEST(PushServices, KnowTheInternetByItsAddresses) {
+  for (const char* address : {"8.8.8.8", "100.63.255.255", "172.32.0.1", "2600::1",
+                              "64:ff9b::808:808", "::ffff:8.8.8.8"}) {
+    EXPECT_TRUE(isPublic(ip::make_address(address))) << address;
+  }
+  for (const char* address : {"0.0.0.0",
+                              "10.1.2.3",
+                              "100.64.0.1",
+                              "127.0.0.1",
+                              "127.255.255.255",
+                              "169.254.169.254",
+                              "172.16.0.1",
+                              "172.31.255.255",
+                              "192.168.0.1",
+                              "198.18.0.1",
+                              "224.0.0.1",
+                              "255.255.255.255",
+                              "::",
+                              "::1",
+                              "::ffff:127.0.0.1",
+                              "::ffff:10.0.0.1",
+                              "64:ff9b::7f00:1",
+                              "64:ff9b::a00:1",
+                              "fc00::1",
+                              "fd12::1",
+                              "fe80::1",
+                              "fec0::1",
+                              "ff02::1",
+                              "2001:db8::1",
+                              "2002:7f00:1::",
+                              "2001::1",
+                              "::7f00:1"}) {
+    EXPECT_FALSE(isPublic(ip::make_address(address))) << address;
+  }
+}
+
+TEST(PushVerdict, TriesAgainWhatMayPass) {
+  using Kind = PushVerdict::Kind;
+  using enum PushFailure;
+  const Limits limits;
+  struct Row {
+    PushAnswer answer;
+    int attempts;
+    Clock::Duration age;
+    PushVerdict verdict;
+  };
+  for (const Row& row : std::vector<Row>{{{201}, 1, 0s, {}},
+                                         {{299}, 5, 2h, {}},
+                                         {{404}, 1, 0s, {Kind::failed, gone}},
+                                         {{410}, 1, 0s, {Kind::failed, gone}},
+                                         {{307}, 1, 0s, {Kind::failed, refused}},
+                                         {{400, 5s}, 1, 0s, {Kind::failed, refused}},
+                                         {{0, {}, true}, 1, 0s, {Kind::failed, forbiddenAddress}},
+                                         {{0}, 1, 0s, {Kind::again, count, 2s}},
+                                         {{500}, 2, 0s, {Kind::again, count, 8s}},
+                                         {{429}, 4, 0s, {Kind::again, count, 128s}},
+                                         {{429, 60s}, 1, 0s, {Kind::again, count, 60s}},
+                                         {{503, 0s}, 1, 0s, {Kind::again, count, 2s}},
+                                         {{0}, 5, 0s, {Kind::failed, noAnswer}},
+                                         {{429}, 5, 0s, {Kind::failed, busy}},
+                                         {{599}, 5, 0s, {Kind::failed, serviceError}},
+                                         {{429, 60s}, 1, 59min - 1s, {Kind::again, count, 60s}},
+                                         {{429, 60s}, 1, 59min, {Kind::failed, busy}},
+                                         {{429, 86400s * 365}, 1, 0s, {Kind::failed, busy}}}) {
+    EXPECT_TRUE(PushVerdict::on(row.answer, row.attempts, row.age, limits) == row.verdict)
+        << row.answer.status << " after " << row.attempts;
+  }
+}
+
+TEST(PushQueue, GivesEachServiceItsOwnTurnsAndRoom) {
+  Limits limits;
+  limits.pushesUnderWay = 1;
+  limits.pushesWaiting = 3;
+  PushQueue queue(limits, 2);
+  const Instant now(1h);
+  const auto add = [&](std::size_t service, const char* name, Clock::Duration later) {
+    return queue.add({.to = {.endpoint = name}, .service = service}, now + later);
+  };
+  const auto next = [&](Clock::Duration later) {
+    const auto push = queue.next(now + later);
+    return push ? push->to.endpoint : "";
+  };
+  EXPECT_TRUE(add(0, "dead 1", 0s) && add(0, "dead 3", 2s) && add(0, "dead 2", 1s));
+  EXPECT_FALSE(add(0, "dead 4", 0s));
+  EXPECT_TRUE(add(1, "other 1", 0s) && add(1, "other 2", 5s));
+  EXPECT_EQ(queue.nextDue(), now);
+  EXPECT_EQ(next(-1ns), "");
+  EXPECT_EQ(next(0s), "dead 1");
+  EXPECT_EQ(next(0s), "other 1");
+  // What is under way has its room, and keeps the service's others waiting.
+  EXPECT_EQ(next(9s), "");
+  EXPECT_EQ(queue.nextDue(), std::nullopt);
+  EXPECT_FALSE(add(0, "dead 4", 0s));
+  queue.ended({.service = 1});
+  EXPECT_EQ(queue.nextDue(), now + 5s);
+  EXPECT_EQ(next(5s), "other 2");
+  queue.ended({.service = 0});
+  EXPECT_EQ(next(9s), "dead 2");
+  EXPECT_EQ(queue.size(), 3U);
+}
+
+}  // namespace
+}  // namespace orvik::relay
