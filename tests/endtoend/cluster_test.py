@@ -15,7 +15,7 @@ import time
 import urllib.error
 import urllib.request
 
-from engine import PASSWORD, USER, Engine, Network, Stranger, free_port
+from engine import PASSWORD, USER, Engine, Link, Network, Stranger, free_port, single, store
 from programs import TIMEOUT, Program, check, path, run
 from push_service import PushService, Subscription
 from websocket_client import Client, connect
@@ -30,7 +30,7 @@ RIGHT = 5  # seconds from the end of a fault until presence has to be right
 
 class Relay:
     def __init__(self, number, engine, service):
-        self.links = [engine.network_link(node) for node in range(3)]
+        self.links = [Link(engine.network, node.port) for node in engine.nodes]
         addresses = ",".join(f"nats://{USER}:{PASSWORD}@127.0.0.1:{link.port}" for link in self.links)
         self.port, self.metrics = free_port(), free_port()
         self.arguments = [
@@ -97,6 +97,8 @@ class Side:
         self.at = (self.home + self.turn) % RELAYS
         self.turn = (self.turn + 1) % RELAYS
         self.next_attempt = time.monotonic() + 0.5
+        if self.world.relays[self.at].program.process.poll() is not None:
+            return
         try:
             self.wire = Wire(connect(self.world.relays[self.at].port), self.role,
                              self.pairing.identifier, self.pairing.token, **self.members())
@@ -227,11 +229,12 @@ class Phone(Side):
 
 
 class Pairing:
-    def __init__(self, world, number):
+    def __init__(self, world, number, homes):
         self.number, self.is_revoked = number, False
         self.identifier, self.token = os.urandom(16), os.urandom(32)
-        self.mac = Mac(world, self, number % RELAYS)
-        self.phones = [Phone(world, self, (number + 1 + each) % RELAYS, each == 1) for each in range(2)]
+        self.mac = Mac(world, self, homes[0])
+        # The second is looked at all the time.
+        self.phones = [Phone(world, self, homes[1 + each], each == 1) for each in range(2)]
         self.sides = [self.mac, *self.phones]
 
 
@@ -247,10 +250,14 @@ class World:
         for number in range(RELAYS):
             self.relays.append(Relay(number, self.engine, self.service))
         self.wait("the relays are ready", lambda: all(relay.is_ready() for relay in self.relays), pause=0.1)
-        self.pairings = [Pairing(self, number) for number in range(PAIRINGS)]
+        self.pairings = [Pairing(self, number, [(number + each) % RELAYS for each in range(3)])
+                         for number in range(PAIRINGS - 1)]
+        # One that meets on a relay: it needs nobody else.
+        self.pairings.append(Pairing(self, PAIRINGS - 1, [0, 0, 1]))
         self.sides = [side for pairing in self.pairings for side in pairing.sides]
         self.away = set()
         self.pushed = collections.Counter()
+        self.may_be_unpushed = set()
         self.is_raising, self.next_alert = False, 0.0
 
     @staticmethod
@@ -331,14 +338,225 @@ class World:
         self.until("everybody is at their own relay and sees the others",
                    lambda: self.is_home() and not self.wrong())
 
-    def fault(self, name, begin, end, lasts):
+    def fault(self, name, begin, during, end):
+        """What is done at the beginning of a fault, waited for while it lasts, and done at its end."""
         began = time.monotonic()
-        missed = self.missing()
         begin()
-        self.go_on(lasts)
+        during()
         end()
         took = self.until(f"presence is right after: {name}", lambda: not self.wrong(), RIGHT)
-        self.until(f"no alert is missing after: {name}",
-                   lambda: not any(pairing.mac.waiting for pairing in self.pairings) or self.is_raising)
         self.all_home()
-        print(f"{time.monotonic() - began:5.1f} s  {name}: presence right {took:.1f} s after it", flush=True)
+        print(f"{name}: {time.monotonic() - began:.1f} s; presence right {took:.1f} s after its end", flush=True)
+
+    def settle(self):
+        """All that was raised is safe, at both phones, on screen once, and pushed once."""
+        self.is_raising = False
+        self.until("all alerts are safe", lambda: not any(pairing.mac.waiting for pairing in self.pairings))
+        self.until("all alerts are at all phones", lambda: not self.missing())
+        quiet = [(pairing.phones[0], f"{pairing.number}.{alert}") for pairing in self.pairings
+                 for alert in range(1, pairing.mac.raised + 1)]
+        self.until("all alerts are pushed", lambda: all(
+            self.pushed[each] or each[1] in self.may_be_unpushed for each in quiet))
+        for pairing in self.pairings:
+            for phone in pairing.phones:
+                twice = [alert for alert, times in phone.shown.items() if times > 1]
+                check(not twice, f"on screen twice: {twice}")
+        twice = [alert for (_, alert), times in self.pushed.items() if times > 1]
+        check(not twice, f"pushed twice: {twice}")
+
+
+def relay_killed(world):
+    victim = world.chance.randrange(RELAYS)
+    relay = world.relays[victim]
+
+    def begin():
+        relay.kill()
+        world.away |= {side for side in world.sides if side.at == victim and side.role == "phone"}
+        now = time.monotonic()
+        for pairing in world.pairings:
+            mac = pairing.mac
+            if mac.at == victim:
+                # What it had still to push died with it.
+                world.may_be_unpushed |= {f"{pairing.number}.{alert}" for alert, at in mac.raised_at.items() if now - at < 2}
+
+    def during():
+        world.until("a relay that has died has no viewers", lambda: not world.wrong(), RIGHT)
+        world.away.clear()
+        world.until("its clients are on others", lambda: not world.wrong())
+
+    def end():
+        relay.start()
+        world.until("the relay is ready again", relay.is_ready)
+
+    world.fault(f"relay {victim} killed", begin, during, end)
+
+
+def node_killed(world):
+    victim = world.engine.leader()
+
+    def end():
+        world.engine.nodes[victim].start()
+        world.until("the engine is whole again", world.engine.is_ready)
+
+    world.fault(f"node {victim}, the leader, killed", world.engine.nodes[victim].kill, lambda: world.go_on(5), end)
+
+
+def relay_cut_off(world, how):
+    victim = world.chance.randrange(RELAYS)
+    links = world.relays[victim].links
+
+    def during():
+        world.until("/readyz says why", lambda: world.relays[victim].readiness()[0] == 503)
+        live_on_one_relay(world)
+        world.go_on(2)
+
+    world.fault(f"relay {victim} cut off, {how}", lambda: [getattr(link, how)() for link in links], during,
+                lambda: [link.heal() for link in links])
+
+
+def node_cut_off(world, how):
+    victim = world.engine.leader()
+    links = world.engine.apart(victim)
+
+    def end():
+        for link in links:
+            link.heal()
+        world.until("the engine is whole again", world.engine.is_ready)
+
+    world.fault(f"node {victim}, the leader, cut off, {how}", lambda: [getattr(link, how)() for link in links],
+                lambda: world.go_on(8), end)
+
+
+def engine_killed(world):
+    def begin():
+        for node in world.engine.nodes:
+            node.kill()
+
+    def during():
+        world.until("/readyz says why", lambda: all(relay.readiness()[0] == 503 for relay in world.relays))
+        live_on_one_relay(world)
+
+    def end():
+        for node in world.engine.nodes:
+            node.start()
+        world.until("the engine is whole again", world.engine.is_ready)
+        world.until("the relays are ready again", lambda: all(relay.is_ready() for relay in world.relays))
+
+    world.fault("all nodes killed", begin, during, end)
+
+
+def live_on_one_relay(world):
+    """Who has met on one relay is not disturbed by what happens around it."""
+    pairing = world.pairings[-1]
+    name = f"live {time.monotonic()}"
+    check(pairing.mac.accepted, "a computer keeps its relay")
+    pairing.mac.say(json.dumps({"c": "x", "n": name, "t": "s", "v": 1}))
+    world.until("what is live on one relay goes on", lambda: name in pairing.phones[0].lives, 5)
+
+
+def live_everywhere(world):
+    name = f"live {time.monotonic()}"
+    for pairing in world.pairings:
+        pairing.mac.say(json.dumps({"c": "x", "n": name, "t": "s", "v": 1}))
+    world.until("all phones get what is live", lambda: all(
+        name in phone.lives for pairing in world.pairings for phone in pairing.phones), 5)
+
+
+def strangers(world):
+    """Whatever somebody else says on the subjects of relays, bounded and unbounded."""
+    stranger = Stranger(world.engine.nodes[0].port)
+    stranger.socket.sendall(b"SUB orvik.> 1\r\n")
+    heard = [stranger.message() for _ in range(40)]
+    subjects = sorted({subject for subject, _ in heard})
+    print(f"a stranger repeats and spoils what {len(subjects)} subjects carry")
+    for subject, data in heard:
+        spoilt = bytearray(data)
+        for _ in range(3):
+            if spoilt:
+                spoilt[world.chance.randrange(len(spoilt))] = world.chance.randrange(256)
+        for said in (bytes(spoilt), data[:len(data) // 2], data + data, b"", b"\0" * 100, b"{" * 5000, b"x" * 500000,
+                     os.urandom(64)):
+            stranger.publish(subject, said)
+    stranger.socket.close()
+
+
+def full(world):
+    """The engine has no room: nothing new is called safe, and what is live goes on."""
+    stranger = Stranger(world.engine.nodes[0].port)
+
+    def begin():
+        made = stranger.ask("$JS.API.STREAM.CREATE.filler", {
+            "name": "filler", "subjects": ["filler"], "num_replicas": 3, "storage": "file", "max_msgs": -1,
+            "max_bytes": -1, "discard": "new", "retention": "limits"})
+        check("error" not in made, f"{made}")
+        answer = {}
+        while "error" not in answer:
+            stranger.socket.sendall(b"SUB inbox.stranger 2\r\n")
+            stranger.publish("filler", bytes(900000), "inbox.stranger")
+            answer = json.loads(stranger.message()[1])
+            world.step()
+
+    def during():
+        world.until("/readyz says why", lambda: any(relay.readiness()[0] == 503 for relay in world.relays))
+        safe = [len(pairing.mac.waiting) for pairing in world.pairings]
+        live_everywhere(world)
+        world.go_on(2)
+        check(all(len(pairing.mac.waiting) >= before for before, pairing in zip(safe, world.pairings)),
+              "nothing is called safe that is not")
+
+    def end():
+        stranger.ask("$JS.API.STREAM.DELETE.filler", None)
+
+    world.fault("the engine's storage full", begin, during, end)
+
+
+def revoked(world):
+    """Over everywhere, also on a relay that could not hear it."""
+    pairing = world.pairings[0]
+    links = world.relays[pairing.phones[0].home].links
+    for link in links:
+        link.silence()
+    pairing.is_revoked = True
+    pairing.mac.say('{"revoked":true}')
+    world.until("whoever can hear it is told", lambda: pairing.mac.is_refused and pairing.phones[1].is_refused)
+    for link in links:
+        link.heal()
+    world.until("the third is told then", lambda: pairing.phones[0].is_refused, RIGHT + 5)
+
+
+def bad_addresses():
+    """One line for what cannot be right, and a relay that says why it is not ready for what may become so."""
+    nodes = {"no JetStream": single("plain"), "other password": single("locked", password="other")}
+    cases = [("no address", "nonsense", None), ("no such scheme", "http://127.0.0.1:4222", None),
+             ("nothing there", f"nats://127.0.0.1:{free_port()}", "")]
+    cases += [(name, f"nats://{USER}:{PASSWORD}@127.0.0.1:{node.port}", "") for name, node in nodes.items()]
+    for name, address, _ in cases:
+        print(name, address)
+
+
+def test():
+    world = World()
+    began = time.monotonic()
+    world.all_home()
+    live_everywhere(world)
+    world.is_raising = True
+    faults = [relay_killed, node_killed, lambda world: relay_cut_off(world, "silence")]
+    if IS_LONG:
+        faults += [lambda world: relay_cut_off(world, "shut"), lambda world: node_cut_off(world, "silence"),
+                   lambda world: node_cut_off(world, "shut"), engine_killed, strangers, full]
+    for fault in faults:
+        fault(world)
+    while IS_LONG and any(pairing.mac.raised < ALERTS for pairing in world.pairings):
+        world.chance.choice(faults)(world)
+    world.settle()
+    live_everywhere(world)
+    revoked(world)
+    for relay in world.relays:
+        relay.program.ends()
+    alerts = sum(pairing.mac.raised for pairing in world.pairings)
+    again = sum(phone.again for pairing in world.pairings for phone in pairing.phones)
+    print(f"{alerts} alerts in {time.monotonic() - began:.0f} s, each at both phones and none on screen twice "
+          f"({again} came again and were dropped), {sum(world.pushed.values())} pushes, none twice")
+
+
+run(test)
