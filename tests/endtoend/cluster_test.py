@@ -34,7 +34,7 @@ class Relay:
         addresses = ",".join(f"nats://{USER}:{PASSWORD}@127.0.0.1:{link.port}" for link in self.links)
         self.port, self.metrics = free_port(), free_port()
         self.arguments = [
-            "--listen", "127.0.0.1:0", "--listen-plain", f"127.0.0.1:{self.port}", "--drain", "1",
+            "--listen", "127.0.0.1:0", "--listen-plain", f"127.0.0.1:{self.port}", "--drain", "5",
             "--state", path(f"state{number}"), "--metrics", f"127.0.0.1:{self.metrics}",
             "--cluster", addresses, "--push-subject", "mailto:a@orvik.example",
             "--push-service", f"localhost:{service.server_port}",
@@ -43,6 +43,7 @@ class Relay:
 
     def start(self):
         self.program = Program("orvik-relay", *self.arguments)
+        self.is_taking = True
 
     def kill(self):
         self.program.process.send_signal(signal.SIGKILL)
@@ -94,8 +95,11 @@ class Side:
         self.turn = 0
 
     def connect(self):
-        self.at = (self.home + self.turn) % RELAYS
-        self.turn = (self.turn + 1) % RELAYS
+        if self.world.is_balanced:
+            self.at = self.world.emptiest()
+        else:
+            self.at = (self.home + self.turn) % RELAYS
+            self.turn = (self.turn + 1) % RELAYS
         self.next_attempt = time.monotonic() + 0.5
         if self.world.relays[self.at].program.process.poll() is not None:
             return
@@ -124,6 +128,9 @@ class Side:
 
     def leave(self):
         self.wire.socket.close()
+        if self.wire.code == 1001:
+            # The relay has sent everybody away.
+            self.next_attempt = time.monotonic() + 1 + 2 * self.world.chance.random()
         self.wire = None
         self.ended()
 
@@ -256,6 +263,7 @@ class World:
         self.pairings.append(Pairing(self, PAIRINGS - 1, [0, 0, 1]))
         self.sides = [side for pairing in self.pairings for side in pairing.sides]
         self.away = set()
+        self.is_balanced = False
         self.pushed = collections.Counter()
         self.may_be_unpushed = set()
         self.is_raising, self.next_alert = False, 0.0
@@ -298,6 +306,12 @@ class World:
             check(time.monotonic() - began < limit, f"not within {limit} s: {what}; {self.state()}")
             self.step()
         return time.monotonic() - began
+
+    def emptiest(self):
+        """The relay to which a load balancer sends the next."""
+        ready = [number for number, relay in enumerate(self.relays) if relay.program.process.poll() is None
+                 and relay.is_taking]
+        return min(ready, key=lambda number: sum(side.at == number for side in self.sides if side.wire))
 
     def go_on(self, seconds):
         """Time in which nothing in particular has to happen but a fault lasts."""
@@ -524,6 +538,29 @@ def revoked(world):
     world.until("the third is told then", lambda: pairing.phones[0].is_refused, RIGHT + 5)
 
 
+def rolling_restart(world):
+    """One relay after the other, as the operator's guide says: a new one is there before an old one
+    drains, and the balancer sends everybody to the emptiest."""
+    world.is_balanced, world.is_raising = True, True
+    world.relays.append(Relay(RELAYS, world.engine, world.service))
+    for number in range(RELAYS):
+        world.until("the next relay is ready", world.relays[-1 - (number == 0) * 0].is_ready)
+        relay = world.relays[number]
+        moved = {side for side in world.sides if side.wire and side.at == number}
+        check(len(moved) <= len(world.sides) / 3 + 1, f"{len(moved)} of {len(world.sides)} at a time")
+        relay.is_taking = False
+        relay.program.process.send_signal(signal.SIGTERM)
+        world.until("the relay has sent everybody away and ended",
+                    lambda: relay.program.process.poll() is not None)
+        check(relay.program.process.returncode == 0, "it ends well")
+        took = world.until("every client is back after its relay's drain",
+                           lambda: all(side.wire or side.is_refused for side in world.sides) and not world.wrong(), 30)
+        print(f"relay {number} drained: {len(moved)} of {len(world.sides)} clients moved, all back {took:.1f} s after it",
+              flush=True)
+        relay.start()
+        world.until("the relay is ready again", relay.is_ready)
+
+
 def bad_addresses():
     """One line for what cannot be right, and a relay that says why it is not ready for what may become so."""
     nodes = {"no JetStream": single("plain"), "other password": single("locked", password="other")}
@@ -551,8 +588,12 @@ def test():
     world.settle()
     live_everywhere(world)
     revoked(world)
+    if IS_LONG:
+        rolling_restart(world)
+        world.settle()
     for relay in world.relays:
-        relay.program.ends()
+        relay.program.process.send_signal(signal.SIGINT)
+        relay.program.ends(signum=None)
     alerts = sum(pairing.mac.raised for pairing in world.pairings)
     again = sum(phone.again for pairing in world.pairings for phone in pairing.phones)
     print(f"{alerts} alerts in {time.monotonic() - began:.0f} s, each at both phones and none on screen twice "
