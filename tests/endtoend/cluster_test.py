@@ -10,13 +10,14 @@ import os
 import random
 import select
 import signal
+import subprocess
 import sys
 import time
 import urllib.error
 import urllib.request
 
-from engine import PASSWORD, USER, Engine, Link, Network, Stranger, free_port, single, store
-from programs import TIMEOUT, Program, check, path, run
+from engine import Engine, Link, Network, Stranger, address, free_port, old, single, store
+from programs import TIMEOUT, Program, build, check, path, read, run
 from push_service import PushService, Subscription
 from websocket_client import Client, connect
 
@@ -28,15 +29,25 @@ RELAYS = 3
 RIGHT = 5  # seconds from the end of a fault until presence has to be right
 
 
+def asked(address_of):
+    """The status of an answer, and what it says."""
+    try:
+        with urllib.request.urlopen(address_of, timeout=5) as answer:
+            return answer.status, answer.read().decode().strip()
+    except urllib.error.HTTPError as error:
+        return error.code, error.read().decode().strip()
+    except OSError as error:
+        return 0, str(error)
+
+
 class Relay:
     def __init__(self, number, engine, service):
         self.links = [Link(engine.network, node.port) for node in engine.nodes]
-        addresses = ",".join(f"nats://{USER}:{PASSWORD}@127.0.0.1:{link.port}" for link in self.links)
         self.port, self.metrics = free_port(), free_port()
         self.arguments = [
             "--listen", "127.0.0.1:0", "--listen-plain", f"127.0.0.1:{self.port}", "--drain", "5",
             "--state", path(f"state{number}"), "--metrics", f"127.0.0.1:{self.metrics}",
-            "--cluster", addresses, "--push-subject", "mailto:a@orvik.example",
+            "--cluster", address(*(link.port for link in self.links)), "--push-subject", "mailto:a@orvik.example",
             "--push-service", f"localhost:{service.server_port}",
             "--push-trust", os.path.join(fixtures, "localhost.pem")]
         self.start()
@@ -50,14 +61,7 @@ class Relay:
         self.program.process.wait()
 
     def readiness(self):
-        """The answer of /readyz, with its status."""
-        try:
-            with urllib.request.urlopen(f"http://127.0.0.1:{self.metrics}/readyz", timeout=5) as answer:
-                return answer.status, answer.read().decode().strip()
-        except urllib.error.HTTPError as error:
-            return error.code, error.read().decode().strip()
-        except OSError as error:
-            return 0, str(error)
+        return asked(f"http://127.0.0.1:{self.metrics}/readyz")
 
     def is_ready(self):
         return self.readiness()[0] == 200
@@ -543,8 +547,8 @@ def rolling_restart(world):
     drains, and the balancer sends everybody to the emptiest."""
     world.is_balanced, world.is_raising = True, True
     world.relays.append(Relay(RELAYS, world.engine, world.service))
+    world.until("the new relay is ready", world.relays[RELAYS].is_ready)
     for number in range(RELAYS):
-        world.until("the next relay is ready", world.relays[-1 - (number == 0) * 0].is_ready)
         relay = world.relays[number]
         moved = {side for side in world.sides if side.wire and side.at == number}
         check(len(moved) <= len(world.sides) / 3 + 1, f"{len(moved)} of {len(world.sides)} at a time")
@@ -562,16 +566,34 @@ def rolling_restart(world):
 
 
 def bad_addresses():
-    """One line for what cannot be right, and a relay that says why it is not ready for what may become so."""
-    nodes = {"no JetStream": single("plain"), "other password": single("locked", password="other")}
-    cases = [("no address", "nonsense", None), ("no such scheme", "http://127.0.0.1:4222", None),
-             ("nothing there", f"nats://127.0.0.1:{free_port()}", "")]
-    cases += [(name, f"nats://{USER}:{PASSWORD}@127.0.0.1:{node.port}", "") for name, node in nodes.items()]
-    for name, address, _ in cases:
-        print(name, address)
+    """One line of what can never be right, and a relay that says why it is not ready of what may be yet."""
+    for wrong in ("", "nonsense", "http://127.0.0.1:4222", "nats://127.0.0.1:0", "nats://127.0.0.1:99999",
+                  "nats://:4222", "nats://a b:4222"):
+        ended = subprocess.run([os.path.join(build, "relay/orvik-relay"), "--listen", "127.0.0.1:0", "--state",
+                                path("state-bad"), "--cluster", wrong], capture_output=True, text=True, timeout=TIMEOUT,
+                               check=False)
+        lines = ended.stderr.splitlines()
+        check(ended.returncode not in (0, -signal.SIGABRT) and len(lines) == 1, f"--cluster '{wrong}': {ended}")
+    nodes = {"unreachable": free_port(), "without JetStream": single("plain").port, "old": old(),
+             "another password": single("locked", store("locked"), "other").port,
+             "too few nodes": single("few", store("few")).port,
+             "too little room": single("tiny", store("tiny", "1KB") ).port}
+    relays = {}
+    for name, port in nodes.items():
+        with open(path(f"{name}.log"), "w", encoding="utf-8") as log:
+            relays[name] = Program("orvik-relay", "--listen", "127.0.0.1:0", "--state", path(f"state {name}"),
+                                   "--metrics", "127.0.0.1:0", "--cluster", address(port), log=log)
+    for name, relay in relays.items():
+        relay.line()
+        at = relay.line().split(" at ")[1].replace("/metrics", "/readyz")
+        World.wait(f"/readyz says why, {name}", lambda at=at: asked(at)[0] == 503 and len(asked(at)[1]) > 8, 0.1)
+        print(f"{name}: /readyz says '{asked(at)[1]}'; log: {read(f'{name}.log')!r}")
+        check(read(f"{name}.log").count("\n") < 2, "one line")
+        relay.ends()
 
 
 def test():
+    bad_addresses()
     world = World()
     began = time.monotonic()
     world.all_home()

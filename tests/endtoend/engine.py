@@ -7,9 +7,9 @@ import os
 import shutil
 import signal
 import socket
+import socketserver
 import subprocess
 import threading
-import urllib.error
 import urllib.request
 
 from programs import TIMEOUT, check, path, running
@@ -199,6 +199,30 @@ cluster {{ name: engine, listen: "127.0.0.1:{clusters[number]}", advertise: "127
     def apart(self, number):
         """The links between this node and the others."""
         return [link for ends, link in self.links.items() if number in ends]
+
+
+def address(*ports):
+    """By which a relay is told of nodes at these ports."""
+    first, *others = ports
+    return ",".join([f"nats://{USER}:{PASSWORD}@127.0.0.1:{first}",
+                     *(f"nats://127.0.0.1:{port}" for port in others)])
+
+
+class OldNode(socketserver.BaseRequestHandler):
+    """A node from before there was anything to keep messages."""
+
+    def handle(self):
+        self.request.sendall(b'INFO {"server_id":"old","version":"1.4.1","max_payload":1048576}\r\n')
+        while data := self.request.recv(65536):
+            self.request.sendall(b"PONG\r\n" * data.count(b"PING\r\n"))
+
+
+def old():
+    """The port of one."""
+    server = socketserver.ThreadingTCPServer(("127.0.0.1", 0), OldNode)
+    server.daemon_threads = True
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server.server_address[1]
 
 
 class Stranger:
