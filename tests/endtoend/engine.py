@@ -204,11 +204,11 @@ cluster {{ name: engine, listen: "127.0.0.1:{clusters[number]}", advertise: "127
         return [link for ends, link in self.links.items() if number in ends]
 
 
-def address(*ports):
+def address(*ports, scheme="nats", password=PASSWORD):
     """By which a relay is told of nodes at these ports."""
     first, *others = ports
-    return ",".join([f"nats://{USER}:{PASSWORD}@127.0.0.1:{first}",
-                     *(f"nats://127.0.0.1:{port}" for port in others)])
+    return ",".join([f"{scheme}://{USER}:{password}@127.0.0.1:{first}",
+                     *(f"{scheme}://127.0.0.1:{port}" for port in others)])
 
 
 class OldNode(socketserver.BaseRequestHandler):
